@@ -50,7 +50,7 @@ inline void print_against_7zz(const char* ours, const char* sevenzip, double our
   const auto line = [megabytes](const std::string& label, double ms) {
     std::printf("%-44s %8.0f ms   %6.1f MB/s\n", label.c_str(), ms, megabytes * 1000.0 / ms);
   };
-  line(std::string(ours) + " (one thread)", ours_ms);
+  line(ours, ours_ms);
   line(std::string(sevenzip) + " (all threads)", sevenzip_ms);
   line(std::string(sevenzip) + " (-mmt1, one thread)", sevenzip_single_ms);
   std::printf("\nSpeed ratio %s / 7zz (all threads):  %.2f   (7zz ms / %s ms; target 0.90 or more)\n", ours,

@@ -90,8 +90,29 @@ std::vector<std::wstring> files_below(const std::wstring& folder) {
   return files;
 }
 
+namespace {
+
+std::wstring without_trailing_backslash(std::wstring path) {
+  while (!path.empty() && path.back() == L'\\') path.pop_back();
+  return path;
+}
+
+// Where nothing lies yet, the folder goes over whole, by one rename on the
+// same volume rather than one per file.
+bool rename_folder_to_new_place(const std::wstring& from, const std::wstring& to) {
+  const std::wstring target = without_trailing_backslash(to);
+  if (GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES) return false;
+  const std::size_t split = target.find_last_of(L'\\');
+  if (split != std::wstring::npos && !create_folders(target.substr(0, split + 1))) return false;
+  return MoveFileExW(without_trailing_backslash(from).c_str(), target.c_str(), 0) != 0;
+}
+
+}  // namespace
+
 bool move_folder_over(const std::wstring& from, const std::wstring& to) {
-  if (!folder_exists(from) || !create_folders(to)) return false;
+  if (!folder_exists(from)) return false;
+  if (rename_folder_to_new_place(from, to)) return true;
+  if (!create_folders(to)) return false;
   bool moved = true;
   for_each_entry(from, [&](const WIN32_FIND_DATAW& found) {
     const std::wstring name = found.cFileName;

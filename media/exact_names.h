@@ -27,7 +27,7 @@ std::vector<std::wstring> files_below(const std::wstring& folder);
 
 // Moves every file and folder of `from` into `to` (both end with a
 // backslash), replacing files that are there, and removes `from`. True when
-// everything moved.
+// everything moved. Where `to` does not exist yet, `from` is renamed to it.
 bool move_folder_over(const std::wstring& from, const std::wstring& to);
 
 // Deletes the folder and everything in it, read-only files too.

@@ -147,6 +147,8 @@ class Extraction final : public EntrySink {
     in_entry_ = false;
   }
 
+  bool decode_ahead() const override { return true; }
+
   void begin_block(std::uint32_t) override { block_start_ = progress_->done(); }
   void restart_block() override { progress_->rewind(block_start_); }
 

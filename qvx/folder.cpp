@@ -1,6 +1,9 @@
 #include "qvx/folder.h"
 
+#include <system_error>
+
 #include "qvx/failure.h"
+#include "qvx/read_ahead.h"
 #include "qvx/wipe.h"
 
 namespace qvx {
@@ -164,9 +167,18 @@ FolderLayout read_folder(const CSzAr& archive, std::uint32_t folder, std::uint64
   return layout;
 }
 
-FolderDecoder::FolderDecoder(const Source& source, const FolderLayout& layout, Keys* keys, std::uint64_t memory_limit)
+FolderDecoder::FolderDecoder(const Source& source, const FolderLayout& layout, Keys* keys, std::uint64_t memory_limit,
+                             bool decode_ahead)
     : source_(source), layout_(layout), keys_(keys), budget_(memory_limit), built_(layout.coders.size(), false) {
   output_ = &build_coder(layout.main_coder, 0);
+  if (decode_ahead && read_ahead_pays(output_->size())) {
+    try {
+      read_ahead_ = make_read_ahead(*output_, output_->size(), budget_);
+      output_ = read_ahead_.get();
+    } catch (const std::system_error&) {
+      // No thread to be had: the consumer decodes as it goes.
+    }
+  }
 }
 
 Stream& FolderDecoder::build_input(std::uint32_t input, unsigned depth) {

@@ -46,8 +46,10 @@ class FolderDecoder {
  public:
   // `layout` must outlive the decoder; `keys` may be null when the folder is
   // known not to be encrypted. The decoders take at most `memory_limit`
-  // bytes together (QVX_ERROR_MEMORY otherwise).
-  FolderDecoder(const Source& source, const FolderLayout& layout, Keys* keys, std::uint64_t memory_limit);
+  // bytes together (QVX_ERROR_MEMORY otherwise). `decode_ahead`: decode on a
+  // second thread while the consumer works, where that pays (read_ahead.h).
+  FolderDecoder(const Source& source, const FolderLayout& layout, Keys* keys, std::uint64_t memory_limit,
+                bool decode_ahead = false);
 
   // The block's data, layout.output_size bytes.
   Stream& output() { return *output_; }
@@ -62,6 +64,8 @@ class FolderDecoder {
   MemoryBudget budget_;
   std::vector<std::unique_ptr<Stream>> streams_;
   std::vector<bool> built_;
+  // After streams_: it reads them on its thread, so it goes first.
+  std::unique_ptr<Stream> read_ahead_;
   Stream* output_ = nullptr;
 };
 

@@ -19,6 +19,7 @@ set(qvx_core_sources
   folder.cpp
   keys.cpp
   names.cpp
+  read_ahead.cpp
   streams.cpp
   unpack.cpp)
 list(TRANSFORM qvx_core_sources PREPEND "${CMAKE_CURRENT_LIST_DIR}/")

@@ -32,6 +32,10 @@ class EntrySink {
   virtual void restart_block() {}
   // A folder entry (it has no data).
   virtual void directory(std::uint32_t entry) = 0;
+  // A sink whose writes take time of their own (files rather than memory)
+  // has big blocks decoded ahead on a second thread meanwhile. Its calls
+  // still all come on the thread that unpacks.
+  virtual bool decode_ahead() const { return false; }
 };
 
 // The selected entries with data, by block, in the order of their data.

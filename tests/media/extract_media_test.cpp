@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/engine.h"
@@ -104,6 +105,50 @@ TEST(ExtractMediaTest, AWrongPasswordMeansTheArchiveCannotBeOpened) {
   EXPECT_EQ(outcome.error_text, kCannotOpenArchiveText);
   EXPECT_TRUE(platform::file_exists(bench.inputs.archive_path));  // kept for another try
   EXPECT_FALSE(platform::folder_exists(bench.temp.file("web\\Block1")));
+}
+
+// The extracted block goes into the web data folder: renamed whole where
+// nothing lies yet, merged file by file into a folder of an earlier run.
+TEST(ExtractMediaTest, TheBlockFolderGoesOverWholeOrMergesIntoWhatIsThere) {
+  const struct Case {
+    const char* label;
+    std::vector<std::pair<std::string, std::string>> there;  // path -> content ("" a folder)
+    bool moved;
+    std::vector<std::pair<std::string, std::string>> after;  // what the place holds then
+  } cases[] = {
+      {"a new place, its parent missing too", {}, true, {{"a\\b\\f.txt", "f"}, {"g.txt", "new g"}}},
+      {"an earlier run's folder",
+       {{"a", ""}, {"g.txt", "old g"}, {"keep.txt", "kept"}},
+       true,
+       {{"a\\b\\f.txt", "f"}, {"g.txt", "new g"}, {"keep.txt", "kept"}}},
+      {"a file in the way", {{"", "a file"}}, false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    test::TempFolder temp;
+    const std::string from = temp.file("work\\Block1\\");
+    platform::create_folder_with_parents(from + "a\\b\\");
+    test::write_file(from + "a\\b\\f.txt", "f");
+    test::write_file(from + "g.txt", "new g");
+    const std::string to = temp.file("web\\data\\Block1\\");
+    for (const auto& [path, content] : c.there) {
+      if (path.empty()) {
+        platform::create_folder_with_parents(temp.file("web\\data\\"));
+        test::write_file(temp.file("web\\data\\Block1"), content);
+      } else if (content.empty()) {
+        platform::create_folder_with_parents(to + path + "\\");
+      } else {
+        platform::create_folder_with_parents(to);
+        test::write_file(to + path, content);
+      }
+    }
+    EXPECT_EQ(media_files::move_folder_over(media_files::wide(from), media_files::wide(to)), c.moved);
+    EXPECT_EQ(platform::folder_exists(from), !c.moved);
+    for (const auto& [path, content] : c.after) EXPECT_EQ(test::read_file(to + path), content) << path;
+    if (!c.moved) {
+      EXPECT_EQ(test::read_file(from + "a\\b\\f.txt"), "f");
+    }
+  }
 }
 
 // The user's cancel stops the extraction (here confirmed before it could
