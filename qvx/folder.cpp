@@ -1,5 +1,6 @@
 #include "qvx/folder.h"
 
+#include <new>
 #include <system_error>
 
 #include "qvx/failure.h"
@@ -172,12 +173,13 @@ FolderDecoder::FolderDecoder(const Source& source, const FolderLayout& layout, K
     : source_(source), layout_(layout), keys_(keys), budget_(memory_limit), built_(layout.coders.size(), false) {
   output_ = &build_coder(layout.main_coder, 0);
   if (decode_ahead && read_ahead_pays(output_->size())) {
+    // Without the memory or a thread for it, the consumer decodes as it goes.
     try {
       read_ahead_ = make_read_ahead(*output_, output_->size(), budget_);
-      output_ = read_ahead_.get();
     } catch (const std::system_error&) {
-      // No thread to be had: the consumer decodes as it goes.
+    } catch (const std::bad_alloc&) {
     }
+    if (read_ahead_) output_ = read_ahead_.get();
   }
 }
 

@@ -27,8 +27,8 @@ bool read_ahead_pays(std::uint64_t size);
 // A stream of `input`'s `size` bytes, decoded ahead by a thread that takes
 // `input` over until the stream is destroyed or finished: nobody else may use
 // `input` (or the streams it reads) meanwhile. `pieces` pieces of
-// `piece_size` bytes are in flight, taken from `budget`. The stream must be
-// destroyed before `input`.
+// `piece_size` bytes are in flight, taken from `budget`; null when the
+// budget cannot give them. The stream must be destroyed before `input`.
 std::unique_ptr<Stream> make_read_ahead(Stream& input, std::uint64_t size, MemoryBudget& budget,
                                         std::size_t piece_size = kReadAheadPiece, std::size_t pieces = 3);
 

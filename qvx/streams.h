@@ -68,8 +68,14 @@ class MemoryBudget {
  public:
   explicit MemoryBudget(std::uint64_t limit) : left_(limit) {}
   void take(std::uint64_t bytes) {
-    if (bytes > left_) fail(QVX_ERROR_MEMORY, "a block needs more memory than the library allows");
+    if (!try_take(bytes)) fail(QVX_ERROR_MEMORY, "a block needs more memory than the library allows");
+  }
+  // For memory that only speeds things up: false, and nothing taken, when
+  // the budget cannot give it.
+  bool try_take(std::uint64_t bytes) {
+    if (bytes > left_) return false;
     left_ -= bytes;
+    return true;
   }
 
  private:
