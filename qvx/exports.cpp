@@ -24,6 +24,10 @@
 struct QvxListing {
   std::vector<std::string> names;
   std::vector<QvxEntry> entries;
+  // The keys that opened the archive: an extraction while the listing is
+  // open (the usual list, then extract) takes them instead of deriving them
+  // again. Wiped when the listing closes.
+  qvx::KeyCache keys;
 };
 
 namespace {
@@ -52,8 +56,7 @@ bool run_call(Work&& work) noexcept {
   return code == QVX_OK;
 }
 
-std::unique_ptr<QvxListing> list(const qvx::Archive& archive) {
-  auto listing = std::make_unique<QvxListing>();
+void list(const qvx::Archive& archive, QvxListing* listing) {
   const std::uint32_t count = archive.count();
   if (count > static_cast<std::uint32_t>(INT32_MAX)) qvx::fail(QVX_ERROR_MEMORY, "too many entries");
   std::vector<bool> encrypted(archive.folder_count(), false);
@@ -96,7 +99,12 @@ std::unique_ptr<QvxListing> list(const qvx::Archive& archive) {
   }
   // The names no longer move: point the records at them.
   for (std::uint32_t e = 0; e < count; ++e) listing->entries[e].name = listing->names[e].c_str();
-  return listing;
+}
+
+// Copies of the keys of the listings open now.
+void add_keys_of_open_listings(qvx::KeyCache& keys) {
+  const std::lock_guard<std::mutex> lock(g_listings_mutex);
+  for (const QvxListing* listing : g_listings) keys.add_copies_of(listing->keys);
 }
 
 }  // namespace
@@ -113,14 +121,14 @@ QvxListHandle QVX_CALL OpenListArchive(const char* archive_path, int32_t, QvxPas
     if (archive_path == nullptr || entries == nullptr || count == nullptr) {
       qvx::fail(QVX_ERROR_ARGUMENT, "a required argument is missing");
     }
-    std::unique_ptr<QvxListing> listing;
+    auto listing = std::make_unique<QvxListing>();
     {
       qvx::Passwords passwords(qvx::password_text(password), qvx::ask_with(password_callback));
       const qvx::Limits limits;
-      qvx::Keys keys(passwords, limits.key_cycles_power);
+      qvx::Keys keys(passwords, limits.key_cycles_power, &listing->keys);
       const qvx::ArchiveFile file(qvx::ansi_to_wide(archive_path));
       const qvx::Archive archive(file, keys, limits);
-      listing = list(archive);
+      list(archive, listing.get());
     }
     {
       const std::lock_guard<std::mutex> lock(g_listings_mutex);
@@ -167,6 +175,9 @@ int32_t QVX_CALL ExtractArchive(const char* archive_path, int32_t mode, const ch
     request.file_callback = file_callback;
     request.progress_callback = progress_callback;
     request.query_callback = query_callback;
+    qvx::KeyCache known_keys;
+    add_keys_of_open_listings(known_keys);
+    request.key_cache = &known_keys;
     qvx::extract(request);
   });
   return done ? 1 : 0;

@@ -309,7 +309,7 @@ class Extraction final : public EntrySink {
 void extract(const ExtractRequest& request) {
   Passwords passwords(password_text(request.password), ask_with(request.password_callback));
   const Limits limits;
-  Keys keys(passwords, limits.key_cycles_power);
+  Keys keys(passwords, limits.key_cycles_power, request.key_cache);
   const ArchiveFile file(request.archive);
   Archive archive(file, keys, limits);
   Extraction extraction(request, archive, keys);

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "qvx/keys.h"
 #include "qvx/qvx_archive.h"
 
 namespace qvx {
@@ -18,6 +19,8 @@ struct ExtractRequest {
   QvxFileCallback file_callback = nullptr;
   QvxProgressCallback progress_callback = nullptr;
   QvxQueryCallback query_callback = nullptr;
+  // Keys known before the call (null: none); the call adds its own.
+  KeyCache* key_cache = nullptr;
 };
 
 // Throws a Failure when the extraction does not complete.

@@ -14,7 +14,6 @@ namespace {
 constexpr int kMaxAsks = 8;
 constexpr unsigned kMaxCyclesPower = 24;  // the most 7-Zip itself accepts
 constexpr unsigned kNoHashing = 0x3F;
-constexpr std::size_t kCachedKeys = 16;
 
 void wipe(std::u16string& text) {
   if (!text.empty()) qvx::wipe(text.data(), text.size() * sizeof(char16_t));
@@ -154,19 +153,42 @@ KeyCache::~KeyCache() {
   for (Cached& cached : entries_) wipe_entry(cached);
 }
 
+const KeyCache::Cached* KeyCache::find(const std::u16string& password, unsigned cycles_power,
+                                       const std::vector<std::uint8_t>& salt) const {
+  for (std::size_t i = 0; i < used_; ++i) {
+    const Cached& cached = entries_[i];
+    if (cached.password == password && cached.cycles_power == cycles_power && cached.salt == salt) return &cached;
+  }
+  return nullptr;
+}
+
+const KeyCache::Cached& KeyCache::remember(const std::u16string& password, unsigned cycles_power,
+                                           const std::vector<std::uint8_t>& salt, const AesKey& key) {
+  Cached& slot = entries_[next_];
+  wipe_entry(slot);
+  slot.password = password;
+  slot.cycles_power = cycles_power;
+  slot.salt = salt;
+  slot.key = key;
+  next_ = (next_ + 1) % kSize;
+  used_ = std::min(used_ + 1, kSize);
+  return slot;
+}
+
 AesKey KeyCache::key_for(const std::u16string& password, const AesProperties& properties) {
-  for (const Cached& cached : entries_) {
-    if (cached.password == password && cached.cycles_power == properties.cycles_power &&
-        cached.salt == properties.salt) {
-      return cached.key;
+  if (const Cached* known = find(password, properties.cycles_power, properties.salt)) return known->key;
+  AesKey key = derive_key(password, properties);
+  remember(password, properties.cycles_power, properties.salt, key);
+  return key;
+}
+
+void KeyCache::add_copies_of(const KeyCache& other) {
+  for (std::size_t i = 0; i < other.used_; ++i) {
+    const Cached& cached = other.entries_[i];
+    if (find(cached.password, cached.cycles_power, cached.salt) == nullptr) {
+      remember(cached.password, cached.cycles_power, cached.salt, cached.key);
     }
   }
-  if (entries_.size() == kCachedKeys) {
-    wipe_entry(entries_.front());
-    entries_.erase(entries_.begin());
-  }
-  entries_.push_back(Cached{password, properties.cycles_power, properties.salt, derive_key(password, properties)});
-  return entries_.back().key;
 }
 
 AesKey Keys::key_for(const AesProperties& properties) {

@@ -62,7 +62,8 @@ AesProperties parse_aes_properties(std::span<const std::uint8_t> props);
 using AesKey = std::array<std::uint8_t, 32>;
 
 // Keys derived so far, by password, salt and cost; wiped when dropped. Holds
-// a bounded number of keys, the oldest dropped first.
+// a bounded number of keys, the oldest dropped first. The keys stay where
+// they were first written (no copies left behind by moves).
 class KeyCache {
  public:
   KeyCache() = default;
@@ -73,16 +74,26 @@ class KeyCache {
   // The key for `password` and `properties`, derived when not known yet.
   AesKey key_for(const std::u16string& password, const AesProperties& properties);
 
+  // Takes copies of the keys `other` holds: a call that reads an archive
+  // another call has just opened does not derive its keys again.
+  void add_copies_of(const KeyCache& other);
+
  private:
+  static constexpr std::size_t kSize = 16;
   struct Cached {
     std::u16string password;
-    unsigned cycles_power;
+    unsigned cycles_power = 0;
     std::vector<std::uint8_t> salt;
-    AesKey key;
+    AesKey key{};
   };
   static void wipe_entry(Cached& cached);
+  const Cached* find(const std::u16string& password, unsigned cycles_power, const std::vector<std::uint8_t>& salt) const;
+  const Cached& remember(const std::u16string& password, unsigned cycles_power, const std::vector<std::uint8_t>& salt,
+                         const AesKey& key);
 
-  std::vector<Cached> entries_;
+  std::array<Cached, kSize> entries_;
+  std::size_t used_ = 0;
+  std::size_t next_ = 0;  // the slot written next: the oldest once all are used
 };
 
 class Keys {

@@ -395,6 +395,43 @@ TEST_F(QvxTest, PasswordsComeFromTheTextThenTheCallback) {
   }
 }
 
+// An extraction while a listing of the archive is open (list, then extract,
+// as the engine does) takes the keys that opened the listing instead of
+// deriving them again; any other password still has to prove itself.
+TEST_F(QvxTest, AnOpenListingLendsItsKeysToItsOwnPasswordOnly) {
+  const std::map<std::string, std::string> source = snapshot(staged("tree"));
+  const std::string archive = fixture("tree_headers.7z");
+  QvxEntry* records = nullptr;
+  int32_t count = 0;
+  const QvxListHandle listing =
+      qvx().open(archive.c_str(), 0, nullptr, nullptr, nullptr, nullptr, kPassword, &records, &count);
+  ASSERT_NE(listing, nullptr);
+  const struct Case {
+    const char* label;
+    const char* password;
+    bool ok;
+  } cases[] = {{"the listing's password", kPassword, true},
+               {"another password", "wrong", false},
+               {"no password", nullptr, false},
+               {"the listing's password again", kPassword, true}};
+  for (const Case& c : cases) {
+    reset_calls();
+    TempFolder folder;
+    const Outcome outcome = Extraction{archive, folder.file("out"), c.password}.run();
+    EXPECT_EQ(outcome.ok, c.ok) << c.label;
+    if (c.ok) {
+      EXPECT_TRUE(snapshot(folder.file("out\\")) == source) << c.label;
+    } else {
+      EXPECT_EQ(outcome.error, QVX_ERROR_CANNOT_OPEN) << c.label;
+    }
+  }
+  EXPECT_EQ(qvx().close(listing), 1);
+  // Closed, the listing's keys are gone; the extraction derives its own.
+  TempFolder folder;
+  EXPECT_TRUE((Extraction{archive, folder.file("out"), kPassword}.run().ok));
+  EXPECT_EQ(Extraction(archive, folder.file("again"), "wrong").run().error, QVX_ERROR_CANNOT_OPEN);
+}
+
 // ---- Damage --------------------------------------------------------------
 
 // Every single flipped byte and every truncation of a small archive: the call
