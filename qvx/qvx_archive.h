@@ -25,7 +25,9 @@
  * Threads: the functions may be called from any thread. GetLastArchiveError
  * reports on the latest call made in the process, whichever thread made it;
  * callers that run archive calls on several threads at once must serialise
- * them to read a meaningful code.
+ * them to read a meaningful code. ExtractArchive decodes blocks of more than
+ * a megabyte on a second thread of its own, ended before the call returns;
+ * every callback still comes on the calling thread.
  */
 #ifndef QVX_ARCHIVE_H
 #define QVX_ARCHIVE_H
