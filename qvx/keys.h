@@ -87,7 +87,8 @@ class KeyCache {
     AesKey key{};
   };
   static void wipe_entry(Cached& cached);
-  const Cached* find(const std::u16string& password, unsigned cycles_power, const std::vector<std::uint8_t>& salt) const;
+  const Cached* find(const std::u16string& password, unsigned cycles_power,
+                     const std::vector<std::uint8_t>& salt) const;
   const Cached& remember(const std::u16string& password, unsigned cycles_power, const std::vector<std::uint8_t>& salt,
                          const AesKey& key);
 

@@ -20,7 +20,8 @@ class ReadAheadStream final : public Stream {
  public:
   ReadAheadStream(Stream& input, std::uint64_t size, std::size_t piece_size, std::size_t pieces)
       : Stream(size), input_(input), piece_size_(piece_size), pieces_(pieces) {
-    for (Piece& piece : pieces_) piece.data = std::make_unique<std::uint8_t[]>(piece_size);
+    // Not zeroed: a piece is always written before it is read.
+    for (Piece& piece : pieces_) piece.data.reset(new std::uint8_t[piece_size]);
     worker_ = std::thread([this] { decode(); });
   }
 
