@@ -5,7 +5,8 @@
 // checked), with the password the encrypted seeds were made with. A crash,
 // a leak or undefined behaviour is a finding; so is an answer that breaks
 // the reader's promises (an unknown code, an internal error, success with an
-// entry left undecoded).
+// entry left undecoded, or another answer when blocks are decoded ahead on
+// a second thread).
 
 #include <cstddef>
 #include <cstdint>
@@ -39,6 +40,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const qvx::ReadEntry& entry : result.entries) {
       if (!entry.complete) std::abort();
       if (!entry.directory && entry.data.size() != entry.size) std::abort();
+    }
+  }
+
+  // Decoded ahead on a second thread, as an extraction decodes big blocks:
+  // the same answer, entry by entry.
+  options.decode_ahead_piece = 4096;
+  qvx::ReadResult ahead;
+  if (qvx::read_archive({data, size}, options, &ahead) != code) std::abort();
+  if (ahead.decoded_all != result.decoded_all || ahead.entries.size() != result.entries.size()) std::abort();
+  for (std::size_t e = 0; e < ahead.entries.size(); ++e) {
+    if (ahead.entries[e].complete != result.entries[e].complete || ahead.entries[e].data != result.entries[e].data) {
+      std::abort();
     }
   }
   return 0;

@@ -19,7 +19,10 @@ struct DecodeLimitReached {};
 class MemorySink final : public EntrySink {
  public:
   MemorySink(ReadResult& result, const ReadOptions& options)
-      : result_(result), keep_data_(options.keep_data), left_(options.decode_limit) {}
+      : result_(result),
+        keep_data_(options.keep_data),
+        left_(options.decode_limit),
+        ahead_piece_(options.decode_ahead_piece) {}
 
   void begin(std::uint32_t entry) override {
     current_ = entry;
@@ -43,11 +46,13 @@ class MemorySink final : public EntrySink {
     active_ = false;
   }
   void directory(std::uint32_t entry) override { result_.entries[entry].complete = true; }
+  std::size_t decode_ahead_piece(std::uint64_t) const override { return ahead_piece_; }
 
  private:
   ReadResult& result_;
   bool keep_data_;
   std::uint64_t left_;
+  std::size_t ahead_piece_;
   std::uint32_t current_ = 0;
   bool active_ = false;
 };

@@ -5,6 +5,7 @@
 // ExtractArchive runs, short of writing files; it builds natively on any
 // system, for fuzzing.
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -30,6 +31,10 @@ struct ReadOptions {
   // Keys derived by earlier calls (a reader of many variants of one
   // encrypted archive); null: none.
   KeyCache* key_cache = nullptr;
+  // Nonzero: every block is decoded ahead on a second thread, in pieces of
+  // this many bytes, as an extraction decodes big blocks (read_ahead.h); the
+  // answers must not change.
+  std::size_t decode_ahead_piece = 0;
 };
 
 struct ReadEntry {

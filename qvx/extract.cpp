@@ -16,6 +16,7 @@
 #include "qvx/output_file.h"
 #include "qvx/password_callback.h"
 #include "qvx/paths.h"
+#include "qvx/read_ahead.h"
 #include "qvx/text.h"
 #include "qvx/unpack.h"
 
@@ -147,7 +148,9 @@ class Extraction final : public EntrySink {
     in_entry_ = false;
   }
 
-  bool decode_ahead() const override { return true; }
+  std::size_t decode_ahead_piece(std::uint64_t block_size) const override {
+    return read_ahead_pays(block_size) ? kReadAheadPiece : 0;
+  }
 
   void begin_block(std::uint32_t) override { block_start_ = progress_->done(); }
   void restart_block() override { progress_->rewind(block_start_); }

@@ -169,13 +169,13 @@ FolderLayout read_folder(const CSzAr& archive, std::uint32_t folder, std::uint64
 }
 
 FolderDecoder::FolderDecoder(const Source& source, const FolderLayout& layout, Keys* keys, std::uint64_t memory_limit,
-                             bool decode_ahead)
+                             std::size_t ahead_piece)
     : source_(source), layout_(layout), keys_(keys), budget_(memory_limit), built_(layout.coders.size(), false) {
   output_ = &build_coder(layout.main_coder, 0);
-  if (decode_ahead && read_ahead_pays(output_->size())) {
+  if (ahead_piece != 0) {
     // Without the memory or a thread for it, the consumer decodes as it goes.
     try {
-      read_ahead_ = make_read_ahead(*output_, output_->size(), budget_);
+      read_ahead_ = make_read_ahead(*output_, output_->size(), budget_, ahead_piece);
     } catch (const std::system_error&) {
     } catch (const std::bad_alloc&) {
     }

@@ -3,6 +3,7 @@
 // bound, where its packed streams lie, and the decoding pipeline built from
 // that description.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -46,10 +47,11 @@ class FolderDecoder {
  public:
   // `layout` must outlive the decoder; `keys` may be null when the folder is
   // known not to be encrypted. The decoders take at most `memory_limit`
-  // bytes together (QVX_ERROR_MEMORY otherwise). `decode_ahead`: decode on a
-  // second thread while the consumer works, where that pays (read_ahead.h).
+  // bytes together (QVX_ERROR_MEMORY otherwise). `ahead_piece`: nonzero,
+  // the block is decoded on a second thread while the consumer works, in
+  // pieces of that many bytes (read_ahead.h).
   FolderDecoder(const Source& source, const FolderLayout& layout, Keys* keys, std::uint64_t memory_limit,
-                bool decode_ahead = false);
+                std::size_t ahead_piece = 0);
 
   // The block's data, layout.output_size bytes.
   Stream& output() { return *output_; }

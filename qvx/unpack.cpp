@@ -63,7 +63,8 @@ void unpack_block(const Archive& archive, Keys& keys, std::uint32_t block, const
     keys.reset_used();
     std::size_t completed = 0;
     try {
-      FolderDecoder decoder(archive.source(), layout, &keys, archive.limits().memory, sink.decode_ahead());
+      FolderDecoder decoder(archive.source(), layout, &keys, archive.limits().memory,
+                            sink.decode_ahead_piece(layout.output_size));
       Stream& output = decoder.output();
       std::uint64_t position = 0;
       for (std::uint32_t entry : entries) {

@@ -4,6 +4,7 @@
 // (the file writer of the extraction, or memory). Nothing here touches the
 // file system.
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -33,9 +34,13 @@ class EntrySink {
   // A folder entry (it has no data).
   virtual void directory(std::uint32_t entry) = 0;
   // A sink whose writes take time of their own (files rather than memory)
-  // has big blocks decoded ahead on a second thread meanwhile. Its calls
-  // still all come on the thread that unpacks.
-  virtual bool decode_ahead() const { return false; }
+  // has blocks decoded ahead on a second thread meanwhile (read_ahead.h), in
+  // pieces of the answered size; 0: decoded in step. Its calls still all
+  // come on the thread that unpacks.
+  virtual std::size_t decode_ahead_piece(std::uint64_t block_size) const {
+    (void)block_size;
+    return 0;
+  }
 };
 
 // The selected entries with data, by block, in the order of their data.

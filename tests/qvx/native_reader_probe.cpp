@@ -94,6 +94,43 @@ int main(int argc, char** argv) {
     const std::string name(entry.name.begin(), entry.name.end());
     expect(entry.complete && entry.data == read_bytes(folder + "stage/small/" + name), "small.7z: " + name);
   }
+  // Decoding ahead on a second thread (as an extraction decodes big blocks)
+  // answers exactly what decoding in step answers: the code, which entries
+  // completed and their data, on whole archives and on damaged ones, with
+  // pieces small enough that every block spans many of them.
+  const char* archives[] = {"tree.7z", "tree_password.7z", "code_bcj2_password.7z", "big_lzma2.7z", "ahead.7z"};
+  for (const char* name : archives) {
+    const std::vector<std::uint8_t> original = read_bytes(folder + name);
+    expect(!original.empty(), std::string("read ") + name);
+    std::vector<std::vector<std::uint8_t>> variants = {original};
+    for (int part = 1; part < 8; ++part) {
+      std::vector<std::uint8_t> flipped = original;
+      flipped[flipped.size() * part / 8] ^= 0x20;
+      variants.push_back(std::move(flipped));
+      variants.emplace_back(original.begin(), original.begin() + static_cast<std::ptrdiff_t>(original.size() * part / 8));
+    }
+    for (std::size_t v = 0; v < variants.size(); ++v) {
+      qvx::ReadOptions options;
+      options.password = u"Secret7";
+      options.keep_data = true;
+      qvx::ReadResult in_step;
+      const int code = qvx::read_archive(variants[v], options, &in_step);
+      for (const std::size_t piece : {std::size_t{1000}, std::size_t{1} << 16, std::size_t{1} << 20}) {
+        options.decode_ahead_piece = piece;
+        qvx::ReadResult ahead;
+        const std::string label = std::string(name) + " variant " + std::to_string(v) + ", pieces of " +
+                                  std::to_string(piece);
+        expect(qvx::read_archive(variants[v], options, &ahead) == code, label + ": the same code");
+        expect(ahead.decoded_all == in_step.decoded_all && ahead.entries.size() == in_step.entries.size(),
+               label + ": the same entries");
+        for (std::size_t e = 0; e < ahead.entries.size() && e < in_step.entries.size(); ++e) {
+          expect(ahead.entries[e].complete == in_step.entries[e].complete &&
+                     ahead.entries[e].data == in_step.entries[e].data,
+                 label + ": entry " + std::to_string(e));
+        }
+      }
+    }
+  }
   std::printf("%d failed\n", failures);
   return failures == 0 ? 0 : 1;
 }
