@@ -30,6 +30,6 @@ bool read_ahead_pays(std::uint64_t size);
 // `piece_size` bytes are in flight, taken from `budget`; null when the
 // budget cannot give them. The stream must be destroyed before `input`.
 std::unique_ptr<Stream> make_read_ahead(Stream& input, std::uint64_t size, MemoryBudget& budget,
-                                        std::size_t piece_size = kReadAheadPiece, std::size_t pieces = 3);
+                                        std::size_t piece_size, std::size_t pieces = 3);
 
 }  // namespace qvx
