@@ -14,7 +14,10 @@ bench_start() {
   export WINEPREFIX="$build_dir/wine-prefix"
   export WINEDEBUG=-all
   # No Mono or Gecko: nothing here needs them and their installers would prompt.
-  export WINEDLLOVERRIDES="mscoree=;mshtml="
+  # No winemenubuilder: Wine starts it behind every shortcut saved, where it
+  # writes menu entries into this machine's home and opens the shortcut's
+  # target while a test may be deleting it.
+  export WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe="
   export WINEARCH=win64
   mkdir -p "$build_dir/wine-bench"
 

@@ -144,7 +144,7 @@ TEST_F(DemoLifecycleTest, InstallChangeRepairRemove) {
   EXPECT_EQ(kept_state(cache + "setup.dat", "Program\\Help"), "TRUE");
 
   // A repair brings back a file the user deleted.
-  ASSERT_TRUE(DeleteFileA((target + "readme.txt").c_str()));
+  ASSERT_TRUE(DeleteFileA((target + "readme.txt").c_str())) << "error " << GetLastError();
   ASSERT_EQ(test::run_and_wait(quoted(cache + "setup.exe") + " /s " + media + " REPAIR=TRUE"), 0u);
   EXPECT_EQ(last_apply_report("Sample Product"), "repair 1.0.0: COMPLETE ");
   EXPECT_TRUE(platform::file_exists(target + "readme.txt"));
