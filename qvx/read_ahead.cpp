@@ -133,8 +133,16 @@ bool read_ahead_pays(std::uint64_t size) {
 std::unique_ptr<Stream> make_read_ahead(Stream& input, std::uint64_t size, MemoryBudget& budget,
                                         std::size_t piece_size, std::size_t pieces) {
   pieces = std::max<std::size_t>(pieces, 2);
-  if (!budget.try_take(static_cast<std::uint64_t>(piece_size) * pieces)) return nullptr;
-  return std::make_unique<ReadAheadStream>(input, size, piece_size, pieces);
+  const std::uint64_t bytes = static_cast<std::uint64_t>(piece_size) * pieces;
+  if (!budget.try_take(bytes)) return nullptr;
+  try {
+    return std::make_unique<ReadAheadStream>(input, size, piece_size, pieces);
+  } catch (...) {
+    // No pieces or no thread: the block is decoded in step, and its decoders
+    // may still have the memory the pieces would have used.
+    budget.give_back(bytes);
+    throw;
+  }
 }
 
 }  // namespace qvx

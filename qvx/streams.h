@@ -77,6 +77,8 @@ class MemoryBudget {
     left_ -= bytes;
     return true;
   }
+  // Returns what was taken for memory that could not be allocated after all.
+  void give_back(std::uint64_t bytes) { left_ += bytes; }
 
  private:
   std::uint64_t left_;

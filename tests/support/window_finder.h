@@ -15,6 +15,9 @@ HWND find_process_window(DWORD process_id, const char* window_class, const char*
 // Waits up to a minute for such a window of this process; null when none came.
 HWND wait_for_own_window(const char* window_class, const char* caption = nullptr);
 
+// The class of a popup menu's window.
+constexpr const char* kPopupMenuClass = "#32768";
+
 // Waits up to a minute for such a window of a process running the program at
 // `program_path`; null when none came.
 HWND wait_for_program_window(const std::string& program_path, const char* window_class, const char* caption);

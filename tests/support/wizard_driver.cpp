@@ -59,6 +59,10 @@ void press_keys(std::initializer_list<WORD> keys) {
 
 WizardDriver::WizardDriver(std::string program_path) : program_path_(std::move(program_path)) {}
 
+bool WizardDriver::wait_for_menu() const {
+  return wait_for_program_window(program_path_, kPopupMenuClass, nullptr) != nullptr;
+}
+
 bool WizardDriver::wait_for_page(const std::string& control_name_wanted) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
   while (std::chrono::steady_clock::now() < deadline) {

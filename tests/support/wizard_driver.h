@@ -43,6 +43,9 @@ class WizardDriver {
   // Clicks a button without waiting for what the click does (it may open a
   // message box).
   void click(const std::string& control) const;
+  // Waits up to a minute for a popup menu of the program to show; false when
+  // none came. Keys pressed before it shows would go to the page instead.
+  bool wait_for_menu() const;
 
  private:
   std::string program_path_;

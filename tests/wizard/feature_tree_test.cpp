@@ -12,6 +12,7 @@
 #include "platform/messages.h"
 #include "tests/support/engine_run.h"
 #include "tests/support/script_text.h"
+#include "tests/support/window_finder.h"
 #include "tests/support/wizard_driver.h"
 #include "wizard/feature_tree.h"
 #include "wizard/wizard.h"
@@ -151,7 +152,9 @@ TEST_F(FeatureTreeTest, TheMenuIsChosenFromByTheUser) {
   tree.select(node(tree, "Tools"));
   model.set_state("Tools", false);
   std::thread user([] {
-    Sleep(500);
+    // Keys pressed before the menu shows would go to the page. Without a
+    // menu they do no harm, and the choice below then tells what went wrong.
+    test::wait_for_own_window(test::kPopupMenuClass);
     test::press_keys({VK_DOWN, VK_DOWN, VK_RETURN});
   });
   const auto chosen = choose_feature_action(wizard_.page(1)->window(), POINT{200, 200}, run_.engine().messages);

@@ -116,7 +116,7 @@ TEST(StockPagesTest, InstallThroughEveryPage) {
     SetForegroundWindow(wizard.page());
     SetFocus(tree);
     PostMessageA(tree, WM_KEYDOWN, VK_APPS, 0);
-    Sleep(1000);
+    ASSERT_TRUE(wizard.wait_for_menu());
     test::press_keys({VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN});
     // The setup handles the keys in its own time.
     for (int wait = 0; wait < 100 && wizard.text("Required") != "2,048 KB"; ++wait) Sleep(20);
